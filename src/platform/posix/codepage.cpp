@@ -1,0 +1,7 @@
+// CP932 <-> UTF-8 conversion with glibc's iconv (placeholder until the platform layer lands).
+#include "platform/codepage.h"
+
+namespace platform {
+std::string AnsiToUtf8(std::string_view ansi) { return std::string(ansi); }
+std::string Utf8ToAnsi(std::string_view utf8) { return std::string(utf8); }
+}  // namespace platform
