@@ -5,45 +5,13 @@
 
 #include "netconfig/ProxyDiscovery.h"
 #include "platform/registry.h"
+#include "platform/system.h"
 
 namespace {
 
 constexpr char kInternetSettings[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 constexpr DWORD kProxyServerBuffer = 260;
-
-class KeyCloser {
- public:
-  explicit KeyCloser(HKEY key) : key_(key) {}
-  ~KeyCloser() { RegCloseKey(key_); }
-  KeyCloser(const KeyCloser&) = delete;
-  KeyCloser& operator=(const KeyCloser&) = delete;
-
- private:
-  HKEY key_;
-};
-
-// The desktop's proxy from https_proxy / http_proxy ("http://user:pass@host:port/"): host and
-// port, port "80" when none is given. False when no variable names a host.
-bool ProxyFromEnvironment(std::string& host, std::string& port) {
-  for (const char* name : {"https_proxy", "HTTPS_PROXY", "http_proxy", "HTTP_PROXY"}) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) continue;
-    std::string_view text = value;
-    if (size_t scheme = text.find("://"); scheme != std::string_view::npos)
-      text.remove_prefix(scheme + 3);
-    text = text.substr(0, text.find('/'));
-    if (size_t at = text.rfind('@'); at != std::string_view::npos) text.remove_prefix(at + 1);
-    size_t colon = text.find(':');
-    host = std::string(text.substr(0, colon));
-    port = colon == std::string_view::npos ? "80" : std::string(text.substr(colon + 1));
-    if (port.empty()) port = "80";
-    if (!host.empty()) return true;
-  }
-  host.clear();
-  port.clear();
-  return false;
-}
 
 }  // namespace
 
@@ -73,18 +41,15 @@ bool ProxyDiscovery::ParseProxyEntry(const std::string& value, const std::string
 WORD ProxyDiscovery::ReadSystemProxy(std::string& host, std::string& port) {
   host.clear();
   port.clear();
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_CURRENT_USER, kInternetSettings, 0, KEY_QUERY_VALUE, &key) !=
-      ERROR_SUCCESS) {
-    return ProxyFromEnvironment(host, port) ? kConnProxyInEffect : 0;
-  }
-  KeyCloser closer(key);
+  platform::RegistryKey key;
+  if (key.Open(HKEY_CURRENT_USER, kInternetSettings, KEY_QUERY_VALUE) != ERROR_SUCCESS)
+    return platform::ProxyFromEnvironment(host, port) ? kConnProxyInEffect : 0;
 
   WORD flags = 0;
   DWORD enable = 0;
   DWORD size = sizeof(enable);
   DWORD type = REG_NONE;
-  LONG enableStatus = RegQueryValueExA(key, "ProxyEnable", nullptr, &type,
+  LONG enableStatus = RegQueryValueExA(key.get(), "ProxyEnable", nullptr, &type,
                                        reinterpret_cast<LPBYTE>(&enable), &size);
   if (enableStatus == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(enable) && (enable & 1))
     flags = kConnProxyInEffect;
@@ -92,8 +57,8 @@ WORD ProxyDiscovery::ReadSystemProxy(std::string& host, std::string& port) {
   char server[kProxyServerBuffer + 2] = {};
   size = kProxyServerBuffer;
   type = REG_NONE;
-  LONG serverStatus =
-      RegQueryValueExA(key, "ProxyServer", nullptr, &type, reinterpret_cast<LPBYTE>(server), &size);
+  LONG serverStatus = RegQueryValueExA(key.get(), "ProxyServer", nullptr, &type,
+                                       reinterpret_cast<LPBYTE>(server), &size);
   if (serverStatus == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
     std::string text(server,
                      strnlen(server, size < kProxyServerBuffer ? size : kProxyServerBuffer));
@@ -103,7 +68,7 @@ WORD ProxyDiscovery::ReadSystemProxy(std::string& host, std::string& port) {
 
   // Values in the store decide; a store without them leaves it to the desktop's settings.
   if (enableStatus == ERROR_FILE_NOT_FOUND && serverStatus == ERROR_FILE_NOT_FOUND)
-    return ProxyFromEnvironment(host, port) ? kConnProxyInEffect : 0;
+    return platform::ProxyFromEnvironment(host, port) ? kConnProxyInEffect : 0;
   return flags;
 }
 
